@@ -19,14 +19,13 @@ TEST_P(DataSourceDisplay, ServerUriWithoutPassword)
     EXPECT_EQ(DataSourceDisplayName(s, "/x/ProSys.mdb"), QString::fromUtf8(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataSourceDisplay,
-    ::testing::Values(DisplayCase{"postgresql://kestrune@dbhost/kestrune?sslmode=require",
-                                  "postgresql://kestrune@dbhost/kestrune?sslmode=require"},
-                      DisplayCase{"postgresql://kestrune:secret@dbhost:5433/kestrune",
-                                  "postgresql://kestrune@dbhost:5433/kestrune"},
-                      DisplayCase{"postgresql://dbhost/kestrune?password=secret&sslmode=require",
-                                  "postgresql://dbhost/kestrune?sslmode=require"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DataSourceDisplay,
+                         ::testing::Values(DisplayCase{"postgresql://kestrune@dbhost/kestrune?sslmode=require",
+                                                       "postgresql://kestrune@dbhost/kestrune?sslmode=require"},
+                                           DisplayCase{"postgresql://kestrune:secret@dbhost:5433/kestrune",
+                                                       "postgresql://kestrune@dbhost:5433/kestrune"},
+                                           DisplayCase{"postgresql://dbhost/kestrune?password=secret&sslmode=require",
+                                                       "postgresql://dbhost/kestrune?sslmode=require"}));
 
 TEST(DataSourceDisplay, FileIsItsPath)
 {
